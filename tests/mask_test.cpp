@@ -1,0 +1,146 @@
+// Secrets in what "sit collect" makes.
+#include <sys/mount.h>
+
+#include <regex>
+
+#include "support/collection.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::Collected;
+using test::read_file;
+using test::run;
+using test::write_file;
+
+class Mask : public test::CollectTest {
+ protected:
+  // What the capture of the file at path("text") gave.
+  [[nodiscard]] static std::string captured(const Collected& made) {
+    const std::string text = test::without_header(read_file(made.folder / "capture-1/output.txt"));
+    return text.substr(0, text.rfind("\n==End of Log==\n"));
+  }
+  [[nodiscard]] std::string capture() const {
+    return "--only capture --only environment --capture 'cat " + path("text") + "' ";
+  }
+};
+
+TEST_F(Mask, SecretsOfEveryFormGoNowhere) {
+  const std::string body = std::string(63, 'A') + "Q";  // as a line of a key
+  const std::string lines =
+      "DB_PASSWORD=S3cret-01\n  db.passwd : two words S3cret-02\nexport API_TOKEN='S3cret-03'\n"
+      "<db password=\"S3cret-04\" user=\"ann\"/>\n<Password type=\"x\">S3cret-05</Password>\n"
+      "{\"user\": \"ann\", \"clientSecret\": \"S3cret-06\", \"port\": 1}\n"
+      "sh -c 'curl -d {\\\"password\\\":\\\"S3cret-07\\\"} http://h'\n"
+      "-db sports -U ann -P S3cret-08\n-PS3cret-09\nx --password S3cret-10 --port 1\n"
+      "x --password=S3cret-11\nmysql -uann -pS3cret-12 shop\n"
+      "jdbc:postgresql://ann:S3cret-13@db/shop\nsqlplus scott/S3cret-14@orcl\n"
+      "Authorization: Basic S3cret-15==\n> bearer S3cret-16abc\n"
+      "<property name=\"db.password\" value=\"S3cret-17\"/>\nnet.ipv4.tcp_fastopen_key = "
+      "S3cret-18\n"
+      "REDIS_AUTH=S3cret-19\nMixedPwd: S3cret-20\r\nPassword: S3cret-01 again\n";
+  const std::string keys = "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n\n" + body +
+                           "\nS3cretEnd=\n-----END RSA PRIVATE KEY-----\nbetween\n" + body + "\n" +
+                           body + "\nS3cret22\n-----END PRIVATE KEY-----\n" +
+                           "-----BEGIN PRIVATE KEY-----\n" + body + "\nS3cret23\n[cut here]\n";
+  const std::string harmless = "PWD=/home/x\nOLDPWD=/\nmax_tokens=512\nkey: none\n-pf /w/a.pf\n" +
+                               std::string("-----BEGIN CERTIFICATE-----\n") + std::string(64, 'C') +
+                               "\n-----END CERTIFICATE-----\nthe key of a map\n";
+  const std::string long_line = std::string(3 << 20, 'l') + " password=S3cret-24\n";
+  write_file(path("text"), lines + keys + harmless + long_line + "token=S3cret-25");
+  const Collected made =
+      collect(capture() +
+                  "--label secret=S3cret-26 --capture 'touch password=S3cret-27.log; echo "
+                  "--token S3cret-28'",
+              "export OWN_PASSWORD='S3cret-29 b'");
+  EXPECT_EQ(made.status, 0) << made.said;
+  EXPECT_EQ(run("grep -raE 'S3cret|A{60}' " + made.folder.string()).output, "");
+  EXPECT_EQ(run("find " + made.folder.string() + " -name '*S3cret*'").output, "");
+  EXPECT_EQ(run("find " + made.folder.string() + " -name 'password_*masked_*' | wc -l").output,
+            "1\n");
+
+  const std::string text = captured(made);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+            std::count(lines.begin(), lines.end(), '\n') +
+                std::count(keys.begin(), keys.end(), '\n') +
+                std::count(harmless.begin(), harmless.end(), '\n') + 1);
+  EXPECT_NE(text.find("\n[cut here]\n" + harmless + "[masked a line of 3145748 bytes, too long"),
+            std::string::npos);
+  std::smatch first;
+  ASSERT_TRUE(
+      std::regex_search(text, first, std::regex("^DB_PASSWORD=(\\[masked [0-9a-f]{8}\\])\n")));
+  const std::string again = "Password: " + std::string(first[1]) + " again\n";
+  EXPECT_EQ(text.find(again), std::string::npos) << "there, the rest of the line is the secret";
+  EXPECT_TRUE(
+      std::regex_search(text, std::regex("\\{\"user\": \"ann\", \"clientSecret\": "
+                                         "\"\\[masked [0-9a-f]{8}\\]\", \"port\": 1\\}\n")));
+  const std::string listed = read_file(made.folder / "masked.txt");
+  EXPECT_NE(listed.find("\ncapture-1/output.txt:10 password\n"), std::string::npos) << listed;
+  EXPECT_TRUE(made.manifest.at("masked"));
+  EXPECT_NE(made.summary.find("private key"), std::string::npos) << made.summary;
+}
+
+TEST_F(Mask, UnmaskedOrByRulesOfTheirOwn) {
+  write_file(path("text"), "password=open\nticket T-1234 of Ann\n");
+  const Collected open = collect(capture() + "--unmasked");
+  EXPECT_EQ(captured(open), read_file(path("text")));
+  EXPECT_NE(open.summary.find("Secrets     NOT masked"), std::string::npos);
+  EXPECT_FALSE(fs::exists(open.folder / "masked.txt"));
+  EXPECT_FALSE(open.manifest.at("masked"));
+  fs::remove_all(path("out"));
+
+  write_file(path("rules.yaml"),
+             "rules:\n  - name: ticket\n    pattern: 'T-(\\d+)'\n    masks: ['T-<<1>> x']\n"
+             "binary:\n  keep: ['kept$']\n");
+  const Collected own = collect(capture() + "--format gz --mask-rules " + path("rules.yaml") +
+                                " --capture 'head -c 9000 /dev/zero | tee kept > gone'");
+  const std::string archive = own.printed.substr(0, own.printed.find('\n'));
+  EXPECT_EQ(run("tar xOf " + archive +
+                " --wildcards '*/capture-1/output.txt' | grep -c 'ticket "
+                "T-\\[masked'")
+                .output,
+            "1\n");
+  EXPECT_EQ(run("tar tf " + archive + " | grep capture-2/ | sed 's:.*/::'").output,
+            "index.txt\nkept\noutput.txt\n");
+  EXPECT_NE(own.said.find("capture-2/gone is left out: it is no text"), std::string::npos);
+}
+
+TEST_F(Mask, RulesThatCannotBeUsed) {
+  const std::string start = "rules:\n  - name: r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {start + "    pattern: '('\n    masks: [x]", "\"r\": \"(\": missing ): (?m:()"},
+      {start + "    masks: [x]", "\"r\": lacks \"pattern\""},
+      {start + "    pattern: 'a'\n    masks: [a]", "\"r\": its pattern has no group to mask"},
+      {start + "    pattern: '(a)'", "\"r\": lacks \"masks\", its examples"},
+      {start + "    pattern: '(a)'\n    masks: [b]\n    keeps: [a]",
+       "\"r\": of its example a it makes <<a>>"},
+      {"rules: [x]", "a rule lacks \"name\""},
+      {"x", "holds no rules"},
+      {"blocks:\n  - name: b\n    begin: x", "\"b\": lacks \"inside\""}};
+  for (const auto& [rules, said] : cases) {
+    write_file(path("bad.yaml"), rules + "\n");
+    const Collected made = collect("--mask-rules " + path("bad.yaml"));
+    EXPECT_EQ(made.status, 2) << rules;
+    EXPECT_TRUE(made.said.starts_with("sit: mask rules " + path("bad.yaml"))) << made.said;
+    EXPECT_TRUE(made.said.ends_with(said + "\n")) << made.said;
+    EXPECT_FALSE(fs::exists(path("out"))) << "nothing is collected";
+  }
+  EXPECT_EQ(collect("--mask-rules /nosuch").said, "sit: mask rules /nosuch: cannot be read\n");
+}
+
+TEST_F(Mask, FullDiskKeepsTheFolderAndSaysSo) {
+  if (!test::mount_small(path("out"), "3m")) GTEST_SKIP() << "needs a mount namespace";
+  const Collected made = collect(
+      "--format gz --only capture --capture '(echo password=S3cret; yes some text | head -c "
+      "1800000) > left'");
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.printed, made.folder.string() + "\n") << "no archive is made";
+  EXPECT_TRUE(fs::exists(made.folder / "NOT-MASKED.txt"));
+  EXPECT_NE(made.summary.find("NOT ALL SECRETS ARE MASKED, do not send this"), std::string::npos);
+  EXPECT_FALSE(made.manifest.at("masked"));
+  EXPECT_FALSE(made.manifest.at("complete"));
+  EXPECT_EQ(run("find " + path("out") + " -name '*.masked'").output, "") << "nothing half made";
+  ::umount2(path("out").c_str(), MNT_DETACH);
+}
+
+}  // namespace
